@@ -89,16 +89,28 @@ TEST_F(ProxyDiscovery, ReadsTheUsersSettingsFromTheEnvironment)
         BOOL detects;
         const WCHAR *script, *proxy, *bypass;
     } cases[] = {
-        {{{"http_proxy", "http://p.example:8080"}, {"https_proxy", "q.example:81/"}}, FALSE, u"(null)",
-         u"http=p.example:8080;https=q.example:81", u"(null)"},
+        {{{"http_proxy", "http://p.example:8080"}, {"https_proxy", "q.example:81/"}},
+         FALSE,
+         u"(null)",
+         u"http=p.example:8080;https=q.example:81",
+         u"(null)"},
         {{{"HTTPS_PROXY", "http://user:pass@q.example"}}, FALSE, u"(null)", u"https=q.example", u"(null)"},
         {{{"https_proxy", "low:1"}, {"HTTPS_PROXY", "high:1"}}, FALSE, u"(null)", u"https=low:1", u"(null)"},
-        {{{"all_proxy", "socks5://s.example:1080"}, {"http_proxy", "p:1"}}, FALSE, u"(null)",
-         u"http=p:1;socks=s.example:1080", u"(null)"},
-        {{{"all_proxy", "p:1"}, {"no_proxy", "localhost, .a.example,10.0.0.1"}}, FALSE, u"(null)", u"p:1",
+        {{{"all_proxy", "socks5://s.example:1080"}, {"http_proxy", "p:1"}},
+         FALSE,
+         u"(null)",
+         u"http=p:1;socks=s.example:1080",
+         u"(null)"},
+        {{{"all_proxy", "p:1"}, {"no_proxy", "localhost, .a.example,10.0.0.1"}},
+         FALSE,
+         u"(null)",
+         u"p:1",
          u"localhost;*.localhost;a.example;*.a.example;10.0.0.1"},
-        {{{"http_proxy", "pac+http://s.example/p.pac"}, {"https_proxy", "q:1"}}, FALSE, u"http://s.example/p.pac",
-         u"https=q:1", u"(null)"},
+        {{{"http_proxy", "pac+http://s.example/p.pac"}, {"https_proxy", "q:1"}},
+         FALSE,
+         u"http://s.example/p.pac",
+         u"https=q:1",
+         u"(null)"},
         {{{"https_proxy", "wpad:"}}, TRUE, u"(null)", u"(null)", u"(null)"},
         {{{"https_proxy", "q:1"}, {"no_proxy", "*"}}, FALSE, u"(null)", u"(null)", u"(null)"},
         {{{"no_proxy", "a.example"}}, FALSE, u"(null)", u"(null)", u"(null)"},
@@ -139,16 +151,15 @@ TEST_F(ProxyDiscovery, RunsScriptsAndTellsWhyTheyCannotBe)
         const char *script;
         const WCHAR *url, *expected;
     } cases[] = {
-        {"function FindProxyForURL(url, host) { return 'PROXY p.example:8080; DIRECT'; }",
-         u"https://a.example/", u"p.example:8080"},
-        {"function FindProxyForURL(u, h) { return 'PROXY a:1; PROXY b:2'; }",
-         u"http://a.example/", u"a:1;b:2"},
+        {"function FindProxyForURL(url, host) { return 'PROXY p.example:8080; DIRECT'; }", u"https://a.example/",
+         u"p.example:8080"},
+        {"function FindProxyForURL(u, h) { return 'PROXY a:1; PROXY b:2'; }", u"http://a.example/", u"a:1;b:2"},
         {"function FindProxyForURL(u, h) { return h == 'a.example' ? 'DIRECT' : 'PROXY b:2'; }",
          u"http://a.example/", u"direct"},
         {"function FindProxyForURL(u, h) { return h == 'a.example' ? 'DIRECT' : 'PROXY b:2'; }",
          u"http://b.example/", u"b:2"},
-        {"function FindProxyForURL(u, h) { return 'SOCKS s.example:1080'; }",
-         u"http://a.example/", u"socks=s.example:1080"},
+        {"function FindProxyForURL(u, h) { return 'SOCKS s.example:1080'; }", u"http://a.example/",
+         u"socks=s.example:1080"},
         {"function FindProxyForURL(u, h) { return null; }", u"http://a.example/", u"direct"},
         {"function FindProxyForURL(u, h) { return noSuchThing; }", u"http://a.example/", u"12166"},
         {"function FindProxyForURL(u, h) {", u"http://a.example/", u"12166"},
@@ -187,7 +198,8 @@ TEST_F(ProxyDiscovery, DetectsTheNetworksScriptOrNothing)
 {
     HttpTestServer server([](Conversation &conversation) {
         conversation.ReadRequest();
-        conversation.WriteReply(200, "OK", "function FindProxyForURL(u, h) { return 'PROXY found.example:3128'; }");
+        conversation.WriteReply(200, "OK",
+                                "function FindProxyForURL(u, h) { return 'PROXY found.example:3128'; }");
     });
     setenv("HALVORA_CONNECT_TO", ("wpad:80:127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
     EXPECT_EQ(u"found.example:3128", Find(ByDetection()));
