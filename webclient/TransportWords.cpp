@@ -16,11 +16,15 @@ struct Row
     const char *description; // {host} and {what} are put in
 };
 
+// Every outcome that is unknown says "may or may not have arrived", and no other does: callers tell it by that.
 constexpr Row Rows[] = {
     {TransportProblem::NameNotFound, InternetError(12007), "No connection",
      "The host name {host} was not found. Is this computer connected to the Internet?"},
     {TransportProblem::ProxyNotFound, InternetError(12007), "No connection",
      "The name of the proxy on the way to {host} was not found."},
+    {TransportProblem::ProxyNeedsLogin, InternetError(12015), "No connection",
+     "The proxy on the way to {host} asks for a name and password, or does not accept those that it was given. "
+     "They can stand in the proxy's address: http://NAME:PASSWORD@PROXY:PORT"},
     {TransportProblem::CannotConnect, InternetError(12029), "No connection",
      "The connection to {host} was refused, or no way leads there."},
     {TransportProblem::ConnectTimedOut, InternetError(12002), "No connection",
@@ -31,6 +35,8 @@ constexpr Row Rows[] = {
      "{host} took everything but did not answer in time: the {what} may or may not have arrived. It is not "
      "sent again."},
     {TransportProblem::LostWhileSending, InternetError(12030), "Connection lost",
+     "The connection to {host} was closed before everything was sent: the {what} did not arrive."},
+    {TransportProblem::KeptConnectionLost, InternetError(12030), "Connection lost",
      "The connection to {host} was closed before everything was sent: the {what} did not arrive."},
     {TransportProblem::LostBeforeAnswer, InternetError(12030), "Sent but not answered",
      "The connection to {host} was closed after everything was sent and before the answer was complete: the "
@@ -48,11 +54,17 @@ constexpr Row Rows[] = {
     {TransportProblem::TrustFileUnreadable, InternetError(12175), "Connection not secure",
      "The file of trusted certificates can't be read. Nothing was sent."},
     {TransportProblem::AnswerGarbled, InternetError(12152), "Answer not understood",
-     "{host} answered with something that is no proper HTTP reply, or with too much: the {what} may or may not "
-     "have arrived. It is not sent again."},
+     "{host} answered with something that is no proper HTTP reply: the {what} may or may not have arrived. It is "
+     "not sent again."},
+    {TransportProblem::AnswerTooLong, InternetError(12152), "Answer not understood",
+     "{host} answered with more than 256 KB, which is no answer of the service: the {what} may or may not have "
+     "arrived. It is not sent again."},
     {TransportProblem::BodyUnreadable, 0, "Not sent",
      "The {what} could not be read to its end while it was being sent: it did not arrive."},
     {TransportProblem::EndedByCaller, 0, "Ended", "The transfer to {host} was ended on request."},
+    {TransportProblem::EndedBeforeAnswer, 0, "Sent but not answered",
+     "The transfer to {host} was ended on request after everything was sent: the {what} may or may not have "
+     "arrived. It is not sent again."},
     {TransportProblem::Other, 0, "Transfer failed", "The transfer to {host} failed."},
 };
 
