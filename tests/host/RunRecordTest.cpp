@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using testing::HasSubstr;
 using testing::Not;
 
@@ -54,7 +56,8 @@ TEST(RunRecord, ErrorsBelongToTheItemThatIsRunning)
     record.RunEnds();
     const RunSummary summary = record.Summarize(false, Words);
     EXPECT_EQ(summary.text, "Published 2 of 3 pictures. 1 file was not uploaded:\n"
-                            "  /p/1.jpg: HTTP Status = 504: Gateway Timeout\n");
+                            "  /p/1.jpg: HTTP Status = 504: Gateway Timeout\n"
+                            "Flickr is out of order or overloaded. Publish the rest later.\n");
     EXPECT_EQ(summary.exitCode, ExitCode::SomeFailed);
 }
 
@@ -74,6 +77,63 @@ TEST(RunRecord, WhatAStopOrACancelLeftIsNamedToo)
     }
 }
 
+TEST(RunRecord, AnOutcomeThatNobodyKnowsIsNotCalledAFailure)
+{
+    RunRecord record(Items(3));
+    record.ItemBegins(0);
+    record.NoteEntry(3, "Could not publish \"/p/0.jpg\" (Error code: 0x80072ee2) Sent but not answered, "
+                        "the picture may or may not have arrived. It is not sent again.");
+    record.ItemBegins(1);
+    record.RunEnds();
+    EXPECT_EQ(record.EndOf(0), ItemEnd::Unknown);
+    const RunSummary summary = record.Summarize(true, Words);
+    EXPECT_EQ(summary.text,
+              "Published 1 of 3 pictures. 1 file was not uploaded:\n"
+              "  /p/2.jpg: not tried, the run was cancelled\n"
+              "1 file may be published or not; look at Flickr before you publish it again:\n"
+              "  /p/0.jpg: Sent but not answered, the picture may or may not have arrived. It is not "
+              "sent again.\n");
+    EXPECT_EQ(summary.exitCode, ExitCode::Cancelled);
+}
+
+TEST(RunRecord, TheCommonestErrorsSayWhatToDoOnce)
+{
+    const auto variables = [](const char *name) -> std::string {
+        const std::string_view wanted = name;
+        return wanted == "all_proxy"         ? "http://ada:secret@127.0.0.1:9"
+               : wanted == "HALVORA_CA_FILE" ? "/etc/my.pem"
+                                             : "";
+    };
+    const std::pair<const char *, const char *> cases[] = {
+        {"Flickr Status = 98: Invalid auth token", "halvora authorize"},
+        {"HTTP Status = 401: Unauthorized, fault", "halvora authorize"},
+        {"HTTP Status = 403: Forbidden", "halvora authorize"},
+        {"HTTP Status = 429: Too Many Requests", "Wait some minutes"},
+        {"HTTP Status = 503: Service Unavailable", "later"},
+        {"No connection, The connection was refused.",
+         "through the proxy 127.0.0.1:9, which the variable all_proxy"},
+        {"Connection not secure, The file can't be read.",
+         "from /etc/my.pem alone, which the variable HALVORA_CA_FILE"},
+        {"HTTP Status = 404: Not Found", nullptr},
+        {"Flickr Status = 5: HTTP", nullptr},
+    };
+    for (const auto &[words, advice] : cases)
+    {
+        RunRecord record(Items(2));
+        for (const size_t item : {0u, 1u})
+        {
+            record.ItemBegins(item);
+            record.NoteEntry(3, "Could not publish \"HTTP Status = 503\" (Error code: 0x80004005) " +
+                                    std::string(words));
+        }
+        record.RunEnds();
+        const std::string text = record.Summarize(false, ::Words, variables).text;
+        const auto line = text.rfind('\n', text.size() - 2) + 1;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), advice ? 4 : 3) << text;
+        EXPECT_THAT(text.substr(line), HasSubstr(advice ? advice : "  /p/1.jpg: ")) << text;
+    }
+}
+
 TEST(RunRecord, ACancelThatCameTooLateIsNoFailure)
 {
     RunRecord record(Items(1));
@@ -81,7 +141,7 @@ TEST(RunRecord, ACancelThatCameTooLateIsNoFailure)
     EXPECT_EQ(record.Summarize(true, Words).exitCode, ExitCode::Success);
 }
 
-TEST(RunRecord, RefusedFilesCountAmongThoseThatDidNotGoUp)
+TEST(RunRecord, RefusedFilesCountAmongThoseThatWereNotUploaded)
 {
     ItemCollection collection = Items(1);
     collection.refused.push_back({"/p/gone\x1b.jpg", "isn't there"});
