@@ -26,7 +26,7 @@ constexpr Row Rows[] = {
      "The proxy on the way to {host} asks for a name and password, or does not accept those that it was given. "
      "They can stand in the proxy's address: http://NAME:PASSWORD@PROXY:PORT"},
     {TransportProblem::CannotConnect, InternetError(12029), "No connection",
-     "The connection to {host} was refused, or no way leads there."},
+     "The connection to {host} was refused, or there is no route to it."},
     {TransportProblem::ConnectTimedOut, InternetError(12002), "No connection",
      "The connection to {host} timed out."},
     {TransportProblem::SendStalled, InternetError(12002), "Transfer stalled",
