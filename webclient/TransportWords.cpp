@@ -1,5 +1,7 @@
 #include "webclient/TransportWords.h"
 
+#include "webclient/ErrorBody.h"
+
 namespace
 {
 // Codes of WinINet and WinHTTP, which number their errors alike.
@@ -13,7 +15,7 @@ struct Row
     TransportProblem problem;
     HRESULT code; // 0: the error's own
     const char *status;
-    const char *description; // {host} and {what} are put in
+    const char *description; // {host}, {what}, {proxy} and {status} are put in
 };
 
 // Every outcome that is unknown says "may or may not have arrived", and no other does: callers tell it by that.
@@ -25,6 +27,8 @@ constexpr Row Rows[] = {
     {TransportProblem::ProxyNeedsLogin, InternetError(12015), "No connection",
      "The proxy on the way to {host} asks for a name and password, or does not accept those that it was given. "
      "They can stand in the proxy's address: http://NAME:PASSWORD@PROXY:PORT"},
+    {TransportProblem::ProxyRefused, InternetError(12029), "No connection",
+     "The proxy {proxy} does not lead to {host}: it answered {status}."},
     {TransportProblem::CannotConnect, InternetError(12029), "No connection",
      "The connection to {host} was refused, or there is no route to it."},
     {TransportProblem::ConnectTimedOut, InternetError(12002), "No connection",
@@ -77,6 +81,13 @@ std::string Fill(std::string text, std::string_view mark, std::string_view value
     return text;
 }
 
+// "403 Forbidden"
+std::string ShownStatus(int status)
+{
+    const std::string_view words = StandardStatusWords(status);
+    return std::to_string(status) + (words.empty() ? "" : " ") + std::string(words);
+}
+
 const Row &RowOf(TransportProblem problem)
 {
     for (const Row &row : Rows)
@@ -94,6 +105,7 @@ TransportWords WordsFor(const TransportError &error, std::string_view host, std:
 {
     const Row &row = RowOf(error.problem);
     const HRESULT own = FAILED(error.code) ? error.code : E_FAIL;
-    return {row.code != 0 ? row.code : own, row.status,
-            Fill(Fill(row.description, "{host}", host), "{what}", what)};
+    std::string description = Fill(Fill(row.description, "{host}", host), "{what}", what);
+    description = Fill(Fill(description, "{proxy}", error.proxy), "{status}", ShownStatus(error.proxyStatus));
+    return {row.code != 0 ? row.code : own, row.status, description};
 }
