@@ -98,12 +98,7 @@ TEST(RunRecord, WhatAStopOrACancelLeftIsNamedToo)
 
 TEST(RunRecord, TheCommonestErrorsSayWhatToDoOnce)
 {
-    const auto variables = [](const char *name) -> std::string {
-        const std::string_view wanted = name;
-        return wanted == "all_proxy"         ? "http://ada:secret@127.0.0.1:9"
-               : wanted == "HALVORA_CA_FILE" ? "/etc/my.pem"
-                                             : "";
-    };
+    const ConnectionSettings settings{"127.0.0.1:9", "all_proxy", "/etc/my.pem"};
     const std::pair<const char *, const char *> cases[] = {
         {"Flickr Status = 6: User exceeded upload limit", "when there is space again"},
         {"Flickr Status = 96: Invalid signature", "Check the clock"},
@@ -126,7 +121,7 @@ TEST(RunRecord, TheCommonestErrorsSayWhatToDoOnce)
     {
         RunRecord record(Items(2));
         Publish(record, {words, words}, "HTTP Status = 503");
-        const std::string text = record.Summarize(false, ::Words, variables).text;
+        const std::string text = record.Summarize(false, ::Words, settings).text;
         const auto line = text.rfind('\n', text.size() - 2) + 1;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), advice ? 4 : 3) << text;
         EXPECT_THAT(text.substr(line), HasSubstr(advice ? advice : "  /p/1.jpg: ")) << text;
